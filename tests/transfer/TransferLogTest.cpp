@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "TransferLog.h"
+
+namespace {
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0xFFFF;
+}
+
+class TransferLogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zavo-log-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        // Time stamps in a fixed zone: 2026-12-08 01:02:03.045 UTC is 10:02:03.045 in Tokyo.
+        oldTz = std::getenv("TZ") ? std::getenv("TZ") : "";
+        ::setenv("TZ", "JST-9", 1);
+        ::tzset();
+        log.Now = [] {
+            return std::chrono::system_clock::time_point(std::chrono::milliseconds(1796691723045));
+        };
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        if (oldTz.empty())
+            ::unsetenv("TZ");
+        else
+            ::setenv("TZ", oldTz.c_str(), 1);
+        ::tzset();
+    }
+    std::string File(const char* name) const { return dir + "/" + name; }
+
+    std::string dir, oldTz;
+    TransferLog log{"/nonexistent/zavoconv.log"};
+};
+
+struct LineCase {
+    const char* name;
+    const char* method;
+    std::string address;
+    int status;
+    std::string outcome;
+    std::string expected;  // after the time stamp and its blank
+};
+
+const LineCase kLines[] = {
+    {"Success", "GET", "http://rd-x4/program/b_prgrm.htm", 200, "ok",
+     "GET http://rd-x4/program/b_prgrm.htm 200 ok\n"},
+    {"NoAnswer", "POST", "http://192.168.1.2/reserve/b_rsv.cgi", 0, "refused",
+     "POST http://192.168.1.2/reserve/b_rsv.cgi - refused\n"},
+    {"UserAndPasswordInTheAddressDropped", "GET", "http://user:secret@rd-x4:8080/a@b", 401,
+     "failed", "GET http://rd-x4:8080/a@b 401 failed\n"},
+    {"ControlBytesEscaped", "GET", "http://rd-x4\r\nX: 1/", 0, "msg\n\rhttp://rd-x4/",
+     "GET http://rd-x4\\x0d\\x0aX: 1/ - msg\\x0a\\x0dhttp://rd-x4/\n"},
+    // 予約 keeps its 0x5C second byte: Shift-JIS passes as it is.
+    {"ShiftJisKept", "RESTORE", "rd-x4", 0, "\x97\x5c\x96\xf1",
+     "RESTORE rd-x4 - \x97\x5c\x96\xf1\n"},
+};
+
+class TransferLogLine : public TransferLogTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(TransferLogLine, OneLineOfTimeMethodAddressStatusOutcome) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(log.FormatLine(c.method, c.address, c.status, c.outcome),
+              "2026-12-08T10:02:03.045+0900 " + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransferLogLine, ::testing::ValuesIn(kLines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransferLogTest, AppendsOwnerOnlyAndNarrowsAWiderFile) {
+    TransferLog file(File("zavoconv.log"));
+    file.Now = log.Now;
+    ASSERT_TRUE(file.Append("GET", "http://rd-x4/", 200, "ok")) << file.LastError;
+    ASSERT_TRUE(file.Append("GET", "http://rd-x4/x", 404, "failed"));
+    EXPECT_EQ(Read(file.Path()),
+              "2026-12-08T10:02:03.045+0900 GET http://rd-x4/ 200 ok\n"
+              "2026-12-08T10:02:03.045+0900 GET http://rd-x4/x 404 failed\n");
+    EXPECT_EQ(ModeOf(file.Path()), 0600u);
+    ::chmod(file.Path().c_str(), 0644);
+    ASSERT_TRUE(file.Append("GET", "http://rd-x4/", 200, "ok"));
+    EXPECT_EQ(ModeOf(file.Path()), 0600u);
+}
+
+TEST_F(TransferLogTest, RotatesKeepingOneOlderGeneration) {
+    const std::string line = log.FormatLine("GET", "http://rd-x4/", 200, "ok");
+    TransferLog file(File("zavoconv.log"), 2 * line.size() + 1);
+    file.Now = log.Now;
+    auto append = [&](const char* outcome) {
+        ASSERT_TRUE(file.Append("GET", "http://rd-x4/", 200, outcome));
+    };
+    append("o1");
+    append("o2");
+    EXPECT_FALSE(std::filesystem::exists(File("zavoconv.log.1")));
+    append("o3");  // would pass the limit: the first two become the older generation
+    EXPECT_EQ(Read(File("zavoconv.log.1")),
+              std::string(line).replace(line.size() - 3, 2, "o1") +
+                  std::string(line).replace(line.size() - 3, 2, "o2"));
+    EXPECT_EQ(Read(File("zavoconv.log")), std::string(line).replace(line.size() - 3, 2, "o3"));
+    append("o4");
+    append("o5");  // the generation before is dropped
+    EXPECT_EQ(Read(File("zavoconv.log.1")).find("o1"), std::string::npos);
+    EXPECT_NE(Read(File("zavoconv.log.1")).find("o4"), std::string::npos);
+    EXPECT_NE(Read(File("zavoconv.log")).find("o5"), std::string::npos);
+    EXPECT_EQ(ModeOf(File("zavoconv.log")), 0600u);
+}
+
+TEST_F(TransferLogTest, RefusesWhatIsNoRegularFileWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(File("folder"));
+    std::filesystem::create_symlink(File("target"), File("link"));
+    for (const char* name : {"fifo", "folder", "link"}) {
+        TransferLog file(File(name));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(file.Append("GET", "http://rd-x4/", 200, "ok")) << name;
+        EXPECT_FALSE(file.LastError.empty()) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("target")));
+    EXPECT_FALSE(log.Append("GET", "http://rd-x4/", 200, "ok"));  // no such folder
+    EXPECT_NE(log.LastError.find("open"), std::string::npos);
+}
+
+}  // namespace
