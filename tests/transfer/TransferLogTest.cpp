@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <ostream>
 #include <string>
 
 #include "TestFiles.h"
@@ -44,44 +41,32 @@ class TransferLogTest : public ::testing::Test {
     TransferLog log{"/nonexistent/zavoconv.log"};
 };
 
-struct LineCase {
-    const char* name;
-    const char* method;
-    std::string address;
-    int status;
-    std::string outcome;
-    std::string expected;  // after the time stamp and its blank
-};
-
-const LineCase kLines[] = {
-    {"Success", "GET", "http://rd-x4/program/b_prgrm.htm", 200, "ok",
-     "GET http://rd-x4/program/b_prgrm.htm 200 ok\n"},
-    {"NoAnswer", "POST", "http://192.168.1.2/reserve/b_rsv.cgi", 0, "refused",
-     "POST http://192.168.1.2/reserve/b_rsv.cgi - refused\n"},
-    {"UserAndPasswordInTheAddressDropped", "GET", "http://user:secret@rd-x4:8080/a@b", 401,
-     "failed", "GET http://rd-x4:8080/a@b 401 failed\n"},
-    {"ControlBytesEscaped", "GET", "http://rd-x4\r\nX: 1/", 0, "msg\n\rhttp://rd-x4/",
-     "GET http://rd-x4\\x0d\\x0aX: 1/ - msg\\x0a\\x0dhttp://rd-x4/\n"},
-    // 予約 keeps its 0x5C second byte: Shift-JIS passes as it is.
-    {"ShiftJisKept", "RESTORE", "rd-x4", 0, "\x97\x5c\x96\xf1",
-     "RESTORE rd-x4 - \x97\x5c\x96\xf1\n"},
-};
-
-// The row's name, not its bytes, in the test list.
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
+TEST_F(TransferLogTest, OneLineOfTimeMethodAddressStatusOutcome) {
+    const struct {
+        const char* name;
+        const char* method;
+        std::string address;
+        int status;
+        std::string outcome;
+        std::string expected;  // after the time stamp and its blank
+    } cases[] = {
+        {"Success", "GET", "http://rd-x4/program/b_prgrm.htm", 200, "ok",
+         "GET http://rd-x4/program/b_prgrm.htm 200 ok\n"},
+        {"NoAnswer", "POST", "http://192.168.1.2/reserve/b_rsv.cgi", 0, "refused",
+         "POST http://192.168.1.2/reserve/b_rsv.cgi - refused\n"},
+        {"UserAndPasswordInTheAddressDropped", "GET", "http://user:secret@rd-x4:8080/a@b", 401,
+         "failed", "GET http://rd-x4:8080/a@b 401 failed\n"},
+        {"ControlBytesEscaped", "GET", "http://rd-x4\r\nX: 1/", 0, "msg\n\rhttp://rd-x4/",
+         "GET http://rd-x4\\x0d\\x0aX: 1/ - msg\\x0a\\x0dhttp://rd-x4/\n"},
+        // 予約 keeps its 0x5C second byte: Shift-JIS passes as it is.
+        {"ShiftJisKept", "RESTORE", "rd-x4", 0, "\x97\x5c\x96\xf1",
+         "RESTORE rd-x4 - \x97\x5c\x96\xf1\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log.FormatLine(c.method, c.address, c.status, c.outcome),
+                  "2026-12-08T10:02:03.045+0900 " + c.expected)
+            << c.name;
 }
-
-class TransferLogLine : public TransferLogTest, public ::testing::WithParamInterface<LineCase> {};
-
-TEST_P(TransferLogLine, OneLineOfTimeMethodAddressStatusOutcome) {
-    const LineCase& c = GetParam();
-    EXPECT_EQ(log.FormatLine(c.method, c.address, c.status, c.outcome),
-              "2026-12-08T10:02:03.045+0900 " + c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, TransferLogLine, ::testing::ValuesIn(kLines),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferLogTest, AppendsOwnerOnlyAndNarrowsAWiderFile) {
     TransferLog file(File("zavoconv.log"));
@@ -104,19 +89,19 @@ TEST_F(TransferLogTest, RotatesKeepingOneOlderGeneration) {
     auto append = [&](const char* outcome) {
         ASSERT_TRUE(file.Append("GET", "http://rd-x4/", 200, outcome));
     };
+    auto lineOf = [&](const char* outcome) {
+        return std::string(line).replace(line.size() - 3, 2, outcome);
+    };
     append("o1");
     append("o2");
     EXPECT_FALSE(std::filesystem::exists(File("zavoconv.log.1")));
     append("o3");  // would pass the limit: the first two become the older generation
-    EXPECT_EQ(Read(File("zavoconv.log.1")),
-              std::string(line).replace(line.size() - 3, 2, "o1") +
-                  std::string(line).replace(line.size() - 3, 2, "o2"));
-    EXPECT_EQ(Read(File("zavoconv.log")), std::string(line).replace(line.size() - 3, 2, "o3"));
+    EXPECT_EQ(Read(File("zavoconv.log.1")), lineOf("o1") + lineOf("o2"));
+    EXPECT_EQ(Read(File("zavoconv.log")), lineOf("o3"));
     append("o4");
     append("o5");  // the generation before is dropped
-    EXPECT_EQ(Read(File("zavoconv.log.1")).find("o1"), std::string::npos);
-    EXPECT_NE(Read(File("zavoconv.log.1")).find("o4"), std::string::npos);
-    EXPECT_NE(Read(File("zavoconv.log")).find("o5"), std::string::npos);
+    EXPECT_EQ(Read(File("zavoconv.log.1")), lineOf("o3") + lineOf("o4"));
+    EXPECT_EQ(Read(File("zavoconv.log")), lineOf("o5"));
     EXPECT_EQ(ModeOf(File("zavoconv.log")), 0600u);
 }
 
